@@ -95,8 +95,11 @@ TEST(AllowedServers, RefuseAllElse) {
 }
 
 TEST(AllowedServers, TellSchemeHostAndPortButNoSecret) {
-    EXPECT_EQ(AllowedServers(kServers).Refusal("HTTP://adm:secret@Evil.example/path?key"),
-              "http://evil.example:80");
+    EXPECT_EQ(AllowedServers(kServers).Refusal("HTTP://adm:secret@AZ.Evil.example/path?key"),
+              "http://az.evil.example:80");
+    const std::string endless(300, 'x');
+    EXPECT_EQ(AllowedServers(kServers).Refusal("http://" + endless),
+              "http://" + endless.substr(0, 255) + ":80");
 }
 
 TEST(AllowedServers, PermitNothingWhenALineIsNoAddress) {
